@@ -1,6 +1,7 @@
 #include "scl/lanes/ComponentLanes.h"
 
 #include "rtl/SecureWipe.h"
+#include "scl/lanes/ManyWays.h"
 
 #include <algorithm>
 #include <string>
@@ -11,6 +12,10 @@ TComponentLanes::TComponentLanes(const TDigestKind& Kind)
     : FKind(Kind), FDigests(MaxLanes * Kind.DigestBytes) {
   for (auto& Hash : FHashes)
     Hash = NewHash(Kind);
+}
+
+std::unique_ptr<IDigestLanes> NewComponentLanes(const TDigestKind& Kind) {
+  return std::make_unique<TComponentLanes>(Kind);
 }
 
 TComponentLanes::~TComponentLanes() {

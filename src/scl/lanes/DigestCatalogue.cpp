@@ -7,6 +7,7 @@
 #include "scl/cpu/FunctionChoice.h"
 #include "scl/lanes/ComponentLanes.h"
 #include "scl/lanes/LaneChoice.h"
+#include "scl/lanes/ManyWays.h"
 #include "scl/md5/Md5Lanes.h"
 #include "scl/sha1/Sha1Lanes.h"
 #include "scl/sha2/Sha256Lanes.h"
@@ -89,10 +90,6 @@ private:
   std::uint32_t FChain[16] = {};
 };
 
-std::unique_ptr<IDigestLanes> NewComponentLanes(const TDigestKind& Kind) {
-  return std::make_unique<TComponentLanes>(Kind);
-}
-
 template <class D> std::unique_ptr<IDigestLanes> NewKernelLanes(const TDigestKind&) {
   return std::make_unique<TKernelLanes<THashLanes<D>>>();
 }
@@ -116,15 +113,9 @@ constexpr FunctionChoice::TCandidate<TWay<D>> Ways[] = {
 // most of them idle: they are chosen only where, all busy, they hash a fifth more.
 constexpr double LanesMargin = 1.2;
 
-// The way a digest uses: its name, and how it makes its lane set.
-struct TWayInUse {
-  std::string_view Name;
-  std::unique_ptr<IDigestLanes> (*NewLanes)(const TDigestKind& Kind);
-};
-
 // The row of Ways<D> forced through Variable, or else timed: the same blocks, in bytes per tick
 // of one message (a pass's ticks over the number of messages).
-template <class D> TWayInUse ChooseWay(const char* Variable) {
+template <class D> TManyWay ChooseWay(const char* Variable) {
   using TWayRow = FunctionChoice::TCandidate<TWay<D>>;
   std::optional<TTimedMessages<D>> Messages; // made for the first pass: only where it is timed
   const std::span<const TWayRow> Table(Ways<D>);
@@ -144,19 +135,19 @@ template <class D> TWayInUse ChooseWay(const char* Variable) {
 
 // What the library keeps of each digest beside its public description.
 struct TManyEntry {
-  std::string Variable;                                // forces the way: SUMTIDE_<NAME>_MANY
-  TWayInUse (*Choose)(const char* Variable) = nullptr; // nothing: no lane kernels
+  std::string Variable;            // forces the way: SUMTIDE_<NAME>_MANY
+  TChooseManyWay Choose = nullptr; // nothing: no lane set of its own
   std::once_flag Chosen;
-  TWayInUse Way = {"streams", NewComponentLanes}; // the only way without lane kernels
+  TManyWay Way = {"streams", NewComponentLanes}; // the only way without a lane set
 };
 
 // One row of the catalogue: a digest's name on command lines, its component's class, which
 // answers the rest (its tag, its digest's size), and how it chooses between streams and its lane
-// kernels, if it has any.
+// set, if it has one.
 struct TRow {
   std::string_view Name;
   const TSCL_hashclass* Class;
-  TWayInUse (*Choose)(const char* Variable) = nullptr;
+  TChooseManyWay Choose = nullptr;
 };
 
 template <class TComponent> TRow Streams(std::string_view Name) {
@@ -164,6 +155,10 @@ template <class TComponent> TRow Streams(std::string_view Name) {
 }
 template <class TComponent, class D> TRow WithLanes(std::string_view Name) {
   return {Name, &TComponent::Class(), &ChooseWay<D>};
+}
+// A family's own lane set, and its own choice between it and streams (ManyWays.h).
+template <class TComponent> TRow ChosenBy(std::string_view Name, TChooseManyWay Choose) {
+  return {Name, &TComponent::Class(), Choose};
 }
 
 // Made once from the rows; Tags holds the texts the kinds' Tag fields show. A deque, so that the
