@@ -60,9 +60,12 @@ template <class TOps> struct TWide {
     (Round<R>(S, M), ...);
   }
 
-  // Lanes inputs from Work.Inputs + First, their counters from Counter.
+  // Lanes inputs from Work.Inputs + First, their counters from Counter. Next: the inputs of the
+  // group that follows, or null. Each block step asks memory for the same block of every next
+  // input, so that group starts with its bytes at hand: without it, every lane's first blocks miss
+  // at once and the requests queue behind each other.
   SUMTIDE_BLAKE3_INLINE static void Group(const TManyInputs& Work, std::size_t First,
-                                          std::uint64_t Counter) {
+                                          std::uint64_t Counter, const std::uint8_t* const* Next) {
     V H[8];
     for (int I = 0; I < 8; ++I)
       H[I] = TOps::Set(Work.Key[I]);
@@ -83,6 +86,9 @@ template <class TOps> struct TWide {
         Flags |= Work.LastFlags;
       V M[16];
       TOps::LoadBlocks(Inputs, 64 * Block, M);
+      if (Next)
+        for (std::size_t L = 0; L < Lanes; ++L)
+          __builtin_prefetch(Next[L] + 64 * Block);
       V S[16] = {H[0],
                  H[1],
                  H[2],
@@ -120,7 +126,8 @@ template <class TOps> struct TWide {
   SUMTIDE_BLAKE3_INLINE static void Many(const TManyInputs& Work, TMany Narrower) {
     std::size_t First = 0;
     for (; First + Lanes <= Work.Count; First += Lanes)
-      Group(Work, First, Work.Counter + (Work.IncrementCounter ? First : 0));
+      Group(Work, First, Work.Counter + (Work.IncrementCounter ? First : 0),
+            First + 2 * Lanes <= Work.Count ? Work.Inputs + First + Lanes : nullptr);
     const std::size_t Left = Work.Count - First;
     if (Left == 0)
       return;
@@ -141,7 +148,7 @@ template <class TOps> struct TWide {
     Padded.Inputs = Inputs;
     Padded.Count = Lanes;
     Padded.Out = Out;
-    Group(Padded, 0, Padded.Counter);
+    Group(Padded, 0, Padded.Counter, nullptr);
     std::memcpy(Rest.Out, Out, 32 * Left);
     SecureZero(Out, sizeof Out);
   }
