@@ -2,8 +2,8 @@
 
 // Every BLAKE2b variant, private to the library: the block functions that hash one message
 // (portable, AVX2, AVX-512VL), the lane kernels that hash a block of each of several messages at
-// once (portable, AVX-512), and the candidate table of each, from which the one in use is chosen
-// (FunctionChoice.h). A function for other instructions is one more row of its table.
+// once (portable, AVX2, AVX-512), and the candidate table of each, from which the one in use is
+// chosen (FunctionChoice.h). A function for other instructions is one more row of its table.
 // TSCL_blake2b and TBlake2bLanes (Blake2bLanes.h) use them; the tests reach each one directly.
 
 #include "scl/cpu/FunctionChoice.h"
@@ -130,10 +130,15 @@ void Blake2bLaneBlocksPortable(TBlake2bLaneState& State,
                                const std::uint8_t* const Data[Lanes::MaxLanes], std::size_t Count,
                                TLaneMask Active, TLaneMask Last);
 
+// Four lanes in 256-bit registers, the rotations by 32, 24 and 16 as shuffles. Needs AVX2.
+inline constexpr std::size_t Avx2Lanes = 4;
 // Eight lanes in 512-bit registers, the working vector's sixteen words in sixteen of them, with
 // vprorq. Needs AVX-512F.
 inline constexpr std::size_t Avx512Lanes = 8;
 #ifdef SUMTIDE_BLAKE2B_X86
+void Blake2bLaneBlocksAvx2(TBlake2bLaneState& State,
+                           const std::uint8_t* const Data[Lanes::MaxLanes], std::size_t Count,
+                           TLaneMask Active, TLaneMask Last);
 void Blake2bLaneBlocksAvx512(TBlake2bLaneState& State,
                              const std::uint8_t* const Data[Lanes::MaxLanes], std::size_t Count,
                              TLaneMask Active, TLaneMask Last);
@@ -147,8 +152,8 @@ inline bool RunsBlake2bLanesAvx512() {
 #endif
 }
 
-// The lane kernels as candidates, with their lane counts: "portable", "avx512". A kernel is named
-// by its row in this table.
+// The lane kernels as candidates, with their lane counts: "portable", "avx2", "avx512". A kernel is
+// named by its row in this table.
 std::span<const FunctionChoice::TCandidate<TLaneBlocks>> Blake2bLaneCandidates();
 
 // The environment variable that forces a lane kernel by its name, for tests and benchmarks. A

@@ -11,13 +11,16 @@ namespace Sumtide::Blake2Internal {
 namespace {
 
 #ifdef SUMTIDE_BLAKE2B_X86
+constexpr TLaneBlocks Avx2 = Blake2bLaneBlocksAvx2;
 constexpr TLaneBlocks Avx512 = Blake2bLaneBlocksAvx512;
 #else
+constexpr TLaneBlocks Avx2 = nullptr;
 constexpr TLaneBlocks Avx512 = nullptr;
 #endif
 
 const FunctionChoice::TCandidate<TLaneBlocks> Candidates[] = {
     {"portable", Blake2bLaneBlocksPortable, FunctionChoice::Always, PortableLanes},
+    {"avx2", Avx2, RunsBlake2bAvx2, Avx2Lanes},
     {"avx512", Avx512, RunsBlake2bLanesAvx512, Avx512Lanes},
 };
 

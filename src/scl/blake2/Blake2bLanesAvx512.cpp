@@ -9,8 +9,6 @@
 
 #include "scl/blake2/Blake2bConstants.h"
 
-#include <utility>
-
 // GCC 12 takes the placeholder its AVX-512 shuffles and rotates pass for the unused masked-off
 // result (an undefined vector, initialized from itself) for a value that may be used
 // uninitialized, and says so wherever they are inlined.
@@ -18,6 +16,9 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #include <immintrin.h>
+
+#define SUMTIDE_BLAKE2B_LANE_TARGET "avx512f"
+#include "scl/blake2/Blake2bLaneRounds.h"
 
 namespace Sumtide::Blake2Internal {
 
@@ -60,36 +61,19 @@ SUMTIDE_BLAKE2B_LANES void TransposeHalf(const std::uint8_t* const (&Read)[Lanes
   }
 }
 
-SUMTIDE_BLAKE2B_LANES void Mix(__m512i& A, __m512i& B, __m512i& C, __m512i& D, __m512i X,
-                               __m512i Y) {
-  A = _mm512_add_epi64(_mm512_add_epi64(A, B), X);
-  D = _mm512_ror_epi64(_mm512_xor_si512(D, A), 32);
-  C = _mm512_add_epi64(C, D);
-  B = _mm512_ror_epi64(_mm512_xor_si512(B, C), 24);
-  A = _mm512_add_epi64(_mm512_add_epi64(A, B), Y);
-  D = _mm512_ror_epi64(_mm512_xor_si512(D, A), 16);
-  C = _mm512_add_epi64(C, D);
-  B = _mm512_ror_epi64(_mm512_xor_si512(B, C), 63);
-}
-
-// Round R, its message word order fixed at compile time.
-template <int R> SUMTIDE_BLAKE2B_LANES void Round(__m512i (&V)[16], const __m512i (&M)[16]) {
-  constexpr const std::uint8_t* S = Blake2bSigma[R % 10];
-  Mix(V[0], V[4], V[8], V[12], M[S[0]], M[S[1]]);
-  Mix(V[1], V[5], V[9], V[13], M[S[2]], M[S[3]]);
-  Mix(V[2], V[6], V[10], V[14], M[S[4]], M[S[5]]);
-  Mix(V[3], V[7], V[11], V[15], M[S[6]], M[S[7]]);
-  Mix(V[0], V[5], V[10], V[15], M[S[8]], M[S[9]]);
-  Mix(V[1], V[6], V[11], V[12], M[S[10]], M[S[11]]);
-  Mix(V[2], V[7], V[8], V[13], M[S[12]], M[S[13]]);
-  Mix(V[3], V[4], V[9], V[14], M[S[14]], M[S[15]]);
-}
-
-template <int... R>
-SUMTIDE_BLAKE2B_LANES void AllRounds(__m512i (&V)[16], const __m512i (&M)[16],
-                                     std::integer_sequence<int, R...>) {
-  (Round<R>(V, M), ...);
-}
+struct TMix512 {
+  SUMTIDE_BLAKE2B_LANES static void Mix(__m512i& A, __m512i& B, __m512i& C, __m512i& D, __m512i X,
+                                        __m512i Y) {
+    A = _mm512_add_epi64(_mm512_add_epi64(A, B), X);
+    D = _mm512_ror_epi64(_mm512_xor_si512(D, A), 32);
+    C = _mm512_add_epi64(C, D);
+    B = _mm512_ror_epi64(_mm512_xor_si512(B, C), 24);
+    A = _mm512_add_epi64(_mm512_add_epi64(A, B), Y);
+    D = _mm512_ror_epi64(_mm512_xor_si512(D, A), 16);
+    C = _mm512_add_epi64(C, D);
+    B = _mm512_ror_epi64(_mm512_xor_si512(B, C), 63);
+  }
+};
 
 #undef SUMTIDE_BLAKE2B_LANES
 
@@ -129,7 +113,7 @@ Blake2bLaneBlocksAvx512(TBlake2bLaneState& State, const std::uint8_t* const Data
     if (Block + 1 == Count)
       V[14] = _mm512_mask_xor_epi64(V[14], LastMask, V[14], _mm512_set1_epi64(-1));
 
-    AllRounds(V, M, std::make_integer_sequence<int, Blake2bRounds>{});
+    AllLaneRounds<TMix512>(V, M);
 
     // H ^= V[W] ^ V[W + 8], in one three-way exclusive or.
     for (int W = 0; W < 8; ++W)

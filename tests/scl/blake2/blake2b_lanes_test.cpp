@@ -60,7 +60,7 @@ TEST(Blake2bLaneKernels, EveryKernelThatRunsAgreesWithThePortableOne) {
     SCOPED_TRACE(Row(Kernel).Name);
     const std::size_t Lanes = Row(Kernel).Lanes;
     ASSERT_LE(Lanes, Blake2bMaxLanes);
-    ASSERT_EQ(Lanes, Row(0).Lanes) << "the portable kernel is the reference for every lane";
+    ASSERT_LE(Lanes, Row(0).Lanes) << "the portable kernel is the reference for every lane";
     const TLaneMask All = (TLaneMask{1} << Lanes) - 1;
     for (int Round = 0; Round < 80; ++Round) {
       const TLaneMask Active = Round == 0   ? All
