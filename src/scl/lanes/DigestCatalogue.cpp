@@ -4,6 +4,7 @@
 #include "scl/SCLblake2b.h"
 #include "scl/SCLblake3.h"
 #include "scl/SCLsha512.h"
+#include "scl/blake2/Blake2bLanes.h"
 #include "scl/cpu/FunctionChoice.h"
 #include "scl/lanes/ComponentLanes.h"
 #include "scl/lanes/LaneChoice.h"
@@ -198,7 +199,7 @@ TTables& Tables() {
       WithLanes<TSCL_sha256, ShaInternal::TSha256LaneDescription>("sha256"),
       Streams<TSCL_sha384>("sha384"),
       Streams<TSCL_sha512>("sha512"),
-      Streams<TSCL_blake2b>("blake2b"),
+      ChosenBy<TSCL_blake2b>("blake2b", &Blake2Internal::ChooseBlake2bMany),
       Streams<TSCL_blake3>("blake3"),
   };
   return Tables;
