@@ -1,6 +1,6 @@
 // Update throughput of TSCL_blake3 on buffers of 1 MiB and 16 KiB, then the rate of each
 // many-input function this processor runs over the same chunks (the choice's own timing) and the
-// one in use (SUMTIDE_BLAKE3_MANY forces one). Its peer, b3sum, is timed as a whole process
+// one in use (SUMTIDE_BLAKE3_CHUNKS forces one). Its peer, b3sum, is timed as a whole process
 // beside sumtide-sum (bench/README.md).
 
 #include "ComponentUpdate.h"

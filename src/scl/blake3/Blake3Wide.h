@@ -6,6 +6,11 @@
 // into sixteen message registers; the chaining values stay in registers across an input's blocks
 // and are written out, input by input, at its end.
 //
+// The mixed form (TMixedInputs) gives every lane its own counter, flags, block count and last
+// block's length. A lane whose input has fewer blocks than the longest of its group reads its
+// last block again while the others go on, and its chaining value is written out from the
+// registers after its own last block: the work done for it afterwards is dropped.
+//
 // Included by the kernel files only, each after defining SUMTIDE_BLAKE3_TARGET and a struct of
 // its vector operations (TOps: TVector, Lanes, Set, Add, Xor, Rotate<N>, LoadBlocks, Store), so
 // that everything here is compiled for and inlined into its kernel.
@@ -19,6 +24,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -144,6 +150,100 @@ template <class TOps> struct TWide {
     Group(Padded, 0, Padded.Counter);
     std::memcpy(Rest.Out, Out, 32 * Left);
     SecureZero(Out, sizeof Out);
+  }
+
+  // The inputs First to First + Live - 1 of a mixed call, Live at most Lanes; the lanes beyond
+  // Live hash the last of them again, and their output is dropped.
+  SUMTIDE_BLAKE3_INLINE static void MixedGroup(const TMixedInputs& Work, std::size_t First,
+                                               std::size_t Live) {
+    V H[8];
+    for (int I = 0; I < 8; ++I)
+      H[I] = TOps::Set(Work.Key[I]);
+    alignas(64) std::uint32_t Low[Lanes], High[Lanes], Length[Lanes], Flags[Lanes];
+    std::size_t Input[Lanes], Last[Lanes], Longest = 0;
+    for (std::size_t L = 0; L < Lanes; ++L) {
+      Input[L] = First + std::min(L, Live - 1);
+      const std::uint64_t Counter = Work.Counters[Input[L]];
+      Low[L] = static_cast<std::uint32_t>(Counter);
+      High[L] = static_cast<std::uint32_t>(Counter >> 32);
+      Last[L] = Work.Blocks[Input[L]] - 1u;
+      Longest = std::max(Longest, Last[L] + 1);
+    }
+    const V CounterLow = TOps::Load(Low), CounterHigh = TOps::Load(High);
+    alignas(64) std::uint32_t Words[8][Lanes];
+    for (std::size_t Block = 0; Block < Longest; ++Block) {
+      const std::uint8_t* Read[Lanes];
+      std::size_t Ending = 0; // the lanes whose last block this is, a bit each
+      for (std::size_t L = 0; L < Lanes; ++L) {
+        const std::size_t Mine = std::min(Block, Last[L]);
+        Read[L] = Work.Inputs[Input[L]] + 64 * Mine;
+        std::uint32_t Flag = Work.Flags;
+        if (Mine == 0)
+          Flag |= Work.FirstFlags[Input[L]];
+        if (Mine == Last[L])
+          Flag |= Work.LastFlags[Input[L]];
+        Flags[L] = Flag;
+        Length[L] = Mine == Last[L] ? Work.LastLengths[Input[L]] : 64u;
+        if (Block == Last[L] && L < Live)
+          Ending |= std::size_t{1} << L;
+      }
+      V M[16];
+      TOps::LoadBlocks(Read, 0, M);
+      V S[16] = {H[0],
+                 H[1],
+                 H[2],
+                 H[3],
+                 H[4],
+                 H[5],
+                 H[6],
+                 H[7],
+                 TOps::Set(Initial[0]),
+                 TOps::Set(Initial[1]),
+                 TOps::Set(Initial[2]),
+                 TOps::Set(Initial[3]),
+                 CounterLow,
+                 CounterHigh,
+                 TOps::Load(Length),
+                 TOps::Load(Flags)};
+      Rounds(S, M, std::make_integer_sequence<int, Blake3Internal::Rounds>{});
+      for (int I = 0; I < 8; ++I)
+        H[I] = TOps::Xor(S[I], S[I + 8]);
+      if (Ending == 0)
+        continue;
+      for (int I = 0; I < 8; ++I)
+        TOps::Store(Words[I], H[I]);
+      for (; Ending != 0; Ending &= Ending - 1) {
+        const auto L = static_cast<std::size_t>(std::countr_zero(Ending));
+        std::uint8_t* Out = Work.Out + 32 * Input[L];
+        for (int I = 0; I < 8; ++I)
+          std::memcpy(Out + 4 * I, &Words[I][L], 4);
+      }
+    }
+    SecureZero(Words, sizeof Words);
+  }
+
+  // As Many: whole groups here, more than half a group left in one more pass, fewer to Narrower.
+  SUMTIDE_BLAKE3_INLINE static void Mixed(const TMixedInputs& Work, TMixed Narrower) {
+    std::size_t First = 0;
+    for (; First + Lanes <= Work.Count; First += Lanes)
+      MixedGroup(Work, First, Lanes);
+    const std::size_t Left = Work.Count - First;
+    if (Left == 0)
+      return;
+    if (2 * Left > Lanes) {
+      MixedGroup(Work, First, Left);
+      return;
+    }
+    TMixedInputs Rest = Work;
+    Rest.Inputs += First;
+    Rest.Count = Left;
+    Rest.Counters += First;
+    Rest.Blocks += First;
+    Rest.LastLengths += First;
+    Rest.FirstFlags += First;
+    Rest.LastFlags += First;
+    Rest.Out += 32 * First;
+    Narrower(Rest);
   }
 };
 
