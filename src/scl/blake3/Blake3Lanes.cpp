@@ -162,30 +162,31 @@ void TBlake3Lanes::GatherChunks(std::size_t Lane) {
   }
   if (L.Condition != TCondition::Ended || L.PieceLeft > ChunkBytes)
     return;
-  // The last chunk: the part chunk carried, or the piece's rest; a short one zero to its block's
-  // end.
-  const std::uint8_t* Input = FCarried[Lane];
-  std::size_t Bytes = L.Carried;
+  // The last chunk: the piece's rest, where it lies if whole; else copied, or the part chunk
+  // carried, with zeros to its block's end.
   if (L.PieceLeft == ChunkBytes) {
-    Input = L.Piece;
-    Bytes = ChunkBytes;
-  } else if (L.PieceLeft > 0) {
+    AddChunk(FPass, Lane, L.Piece, ChunkBytes, true);
+    L.Piece = nullptr;
+    L.PieceLeft = 0;
+    return;
+  }
+  std::uint8_t* Chunk = FCarried[Lane];
+  std::size_t* Dirty = &L.CarriedDirty;
+  std::size_t Bytes = L.Carried;
+  if (L.PieceLeft > 0) {
     std::memcpy(FLast[Lane], L.Piece, L.PieceLeft);
-    Input = FLast[Lane];
+    Chunk = FLast[Lane];
+    Dirty = &L.LastDirty;
     Bytes = L.PieceLeft;
+    L.Piece = nullptr;
+    L.PieceLeft = 0;
   }
-  L.Piece = nullptr;
-  L.PieceLeft = 0;
-  if (Bytes < ChunkBytes) {
-    auto* Padded = const_cast<std::uint8_t*>(Input);
-    std::memset(Padded + Bytes, 0, BlockEnd(Bytes) - Bytes);
-    std::size_t& Dirty = Input == FLast[Lane] ? L.LastDirty : L.CarriedDirty;
-    Dirty = std::max(Dirty, BlockEnd(Bytes));
-  }
+  std::memset(Chunk + Bytes, 0, BlockEnd(Bytes) - Bytes);
+  *Dirty = std::max(*Dirty, BlockEnd(Bytes));
   if (Bytes == ChunkBytes)
-    AddChunk(FPass, Lane, Input, Bytes, true);
+    AddChunk(FPass, Lane, Chunk, Bytes, true);
   else
-    AddChunk(FShorter, Lane, Input, Bytes, true);
+    AddChunk(FShorter, Lane, Chunk, Bytes, true);
 }
 
 void TBlake3Lanes::AfterChunks(std::size_t Lane) {
