@@ -242,10 +242,10 @@ void TBlake3Lanes::MergeNodes() {
       if ((L.Condition != TCondition::Open && L.Condition != TCondition::Ended) || L.Nodes < 2)
         continue;
       // Neighbours of one size, the left one first of its pair where the levels fall: whole
-      // subtrees. A last chunk's node waits until none are left.
+      // subtrees.
       std::uint8_t* Levels = FLevels[Lane];
       const std::size_t Limit = L.Nodes - (L.LastIn ? 1 : 0);
-      bool Paired = false;
+      std::size_t PairedTo = 0; // the node after this pass's last pair
       for (std::size_t N = 0; N + 1 < Limit;) {
         if (Levels[N] != Levels[N + 1]) {
           ++N;
@@ -253,12 +253,14 @@ void TBlake3Lanes::MergeNodes() {
         }
         AddParent(Lane, N, false);
         ++Levels[N];
-        Paired = true;
         N += 2;
+        PairedTo = N;
       }
-      if (Paired || !L.LastIn)
+      // The last chunk's node folded into its left neighbour, the last of them the root. The
+      // levels fall from left to right, so a node left out of this pass's pairs is merged with
+      // nothing before it any more: the fold takes it in the same pass.
+      if (!L.LastIn || PairedTo > L.Nodes - 2)
         continue;
-      // The last chunk's node folded into its left neighbour; the last of them the root.
       const bool Root = L.Nodes == 2;
       AddParent(Lane, L.Nodes - 2, Root);
       if (Root)

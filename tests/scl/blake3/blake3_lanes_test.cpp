@@ -37,41 +37,56 @@ std::string OneMessage(const TBytes& Message) {
 
 // Every row this processor runs gives the portable function's chaining values for inputs of
 // every shape side by side: one to sixteen blocks, a last block of any length, chunk and parent
-// flags with and without the root's, counters that differ in their high word between lanes; for
-// every count around the lane groups, so that some lanes of a pass are idle. Nothing is written
-// past the last input's chaining value.
+// flags with and without the root's, counters that differ in their high word between lanes; and
+// for inputs all of one length (whole chunks, parents), which are hashed a group at a time. For
+// every count around the lane groups, so that some lanes of a pass are idle, and one past the
+// most inputs dealt to the lanes at once. Nothing is written past the last chaining value.
 TEST(Blake3Mixed, EveryRowAsPortable) {
-  const std::size_t MaxCount = 40;
+  const std::size_t MaxCount = 300;
   const TBytes Data = RandomBytes(MaxCount * ChunkBytes + 1, 5);
   std::mt19937 Rng(20261212);
   std::vector<const std::uint8_t*> Inputs(MaxCount);
   std::vector<std::uint64_t> Counters(MaxCount);
-  TBytes Blocks(MaxCount), Lengths(MaxCount), First(MaxCount), Last(MaxCount);
+  TBytes Lengths(MaxCount), First(MaxCount), Last(MaxCount);
   const std::uint8_t Firsts[] = {ChunkStart, Parent, Parent | Root, 0};
   const std::uint8_t Lasts[] = {ChunkEnd, ChunkEnd | Root, 0};
   for (std::size_t I = 0; I < MaxCount; ++I) {
     Inputs[I] = Data.data() + 1 + I * ChunkBytes; // odd addresses
     Counters[I] = I % 3 == 0 ? Rng() : 0xFFFFFFFEu + I % 4;
-    Blocks[I] = static_cast<std::uint8_t>(I % 5 == 0 ? BlocksPerChunk : 1 + Rng() % BlocksPerChunk);
     Lengths[I] = static_cast<std::uint8_t>(Rng() % 65);
     First[I] = Firsts[Rng() % std::size(Firsts)];
     Last[I] = Lasts[Rng() % std::size(Lasts)];
   }
+  TBytes Mixed(MaxCount);
+  for (std::size_t I = 0; I < MaxCount; ++I)
+    Mixed[I] = static_cast<std::uint8_t>(I % 5 == 0 ? BlocksPerChunk : 1 + Rng() % BlocksPerChunk);
+  const struct {
+    const char* Name;
+    TBytes Blocks;
+  } Shapes[] = {{"mixed", Mixed},
+                {"whole chunks", TBytes(MaxCount, BlocksPerChunk)},
+                {"single blocks", TBytes(MaxCount, 1)}};
+  std::vector<std::size_t> Counts;
+  for (std::size_t Count = 1; Count <= 40; ++Count)
+    Counts.push_back(Count);
+  Counts.push_back(MaxCount);
   for (const auto& Row : MixedCandidates()) {
     if (!Row.Runs())
       continue;
     SCOPED_TRACE(std::string(Row.Name));
-    for (const std::uint32_t Flags : {0u, KeyedHash})
-      for (std::size_t Count = 1; Count <= MaxCount; ++Count) {
-        TBytes Expected(32 * Count + 8, 0xa5), Got(32 * Count + 8, 0xa5);
-        TMixedInputs Work{Inputs.data(),   Count,          Initial,        Flags,
-                          Counters.data(), Blocks.data(),  Lengths.data(), First.data(),
-                          Last.data(),     Expected.data()};
-        MixedPortable(Work);
-        Work.Out = Got.data();
-        Row.Function(Work);
-        ASSERT_EQ(Hex(Got), Hex(Expected)) << Count << " inputs, flags " << Flags;
-      }
+    for (const auto& Shape : Shapes)
+      for (const std::uint32_t Flags : {0u, KeyedHash})
+        for (const std::size_t Count : Counts) {
+          TBytes Expected(32 * Count + 8, 0xa5), Got(32 * Count + 8, 0xa5);
+          TMixedInputs Work{
+              Inputs.data(),       Count,          Initial,      Flags,       Counters.data(),
+              Shape.Blocks.data(), Lengths.data(), First.data(), Last.data(), Expected.data()};
+          MixedPortable(Work);
+          Work.Out = Got.data();
+          Row.Function(Work);
+          ASSERT_EQ(Hex(Got), Hex(Expected))
+              << Count << " inputs, " << Shape.Name << ", flags " << Flags;
+        }
   }
 }
 
