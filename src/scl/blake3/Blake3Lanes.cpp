@@ -151,10 +151,20 @@ void TBlake3Lanes::GatherChunks(std::size_t Lane) {
       L.CarriedInPass = true;
       --Budget;
     }
-    // Whole chunks where they lie, a byte at least kept back.
+    // Whole chunks where they lie, a byte at least kept back. Enough of them to fill the
+    // widest pass go to the uniform function as one run, whose lanes stay in step.
     const std::size_t Whole =
         L.PieceLeft > 0 ? std::min((L.PieceLeft - 1) / ChunkBytes, Budget) : 0;
-    for (std::size_t C = 0; C < Whole; ++C) {
+    if (Whole >= RunFrom) {
+      FRuns[FRunCount++] = {L.Piece, L.Chunks, Whole, Node(Lane, L.Nodes)};
+      std::fill_n(FLevels[Lane] + L.Nodes, Whole, std::uint8_t{0});
+      L.Chunks += Whole;
+      L.Nodes += Whole;
+      L.NodesDirty = std::max(L.NodesDirty, L.Nodes);
+      L.Piece += Whole * ChunkBytes;
+      L.PieceLeft -= Whole * ChunkBytes;
+    }
+    for (std::size_t C = 0; C < Whole && Whole < RunFrom; ++C) {
       AddChunk(FPass, Lane, L.Piece, ChunkBytes, false);
       L.Piece += ChunkBytes;
       L.PieceLeft -= ChunkBytes;
@@ -293,6 +303,7 @@ void TBlake3Lanes::Run() {
   for (;;) {
     FPass.Count = 0;
     Shorter.Count = 0;
+    FRunCount = 0;
     for (std::size_t Lane = 0; Lane < Lanes; ++Lane)
       if (HasChunkWork(FLanes[Lane]))
         GatherChunks(Lane);
@@ -314,9 +325,18 @@ void TBlake3Lanes::Run() {
       FPass.LastFlags[I] = Shorter.LastFlags[From];
       FPass.Destinations[I] = Shorter.Destinations[From];
     }
-    if (FPass.Count == 0)
+    if (FPass.Count == 0 && FRunCount == 0)
       return;
-    HashPass();
+    for (std::size_t R = 0; R < FRunCount; ++R) {
+      const TRun& Run = FRuns[R];
+      std::array<const std::uint8_t*, MaxPassChunks> Inputs;
+      for (std::size_t C = 0; C < Run.Chunks; ++C)
+        Inputs[C] = Run.First + C * ChunkBytes;
+      Many({Inputs.data(), Run.Chunks, BlocksPerChunk, Initial, Run.Counter, true, 0, ChunkStart,
+            ChunkEnd, Run.Out});
+    }
+    if (FPass.Count > 0)
+      HashPass();
     for (std::size_t Lane = 0; Lane < Lanes; ++Lane)
       AfterChunks(Lane);
     MergeNodes();

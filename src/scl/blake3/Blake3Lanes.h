@@ -1,9 +1,10 @@
 #pragma once
 
-// BLAKE3 over many messages at once, one per lane, for programs that hash many files: the whole
-// chunks of every lane, and the parents that have both children, go through the mixed
-// many-input function together (Blake3Kernels.h), so that sixteen small files fill a vector pass
-// that each alone would leave mostly idle. The 32-byte digest of an unkeyed hash only.
+// BLAKE3 over many messages at once, one per lane, for programs that hash many files: the chunks
+// of every lane, and the parents that have both children, go through the mixed many-input
+// function together (Blake3Kernels.h), so that sixteen small files fill vector passes that each
+// alone would leave mostly idle; a lane with a long piece hashes its run of whole chunks on the
+// uniform function, as the component does. The 32-byte digest of an unkeyed hash only.
 //
 // The contract is IDigestLanes' (THashLanes' in HashLanes.h): a lane goes Free -> Start ->
 // Feed/End -> Run -> Done -> TakeDigest -> Free. A piece that fits in the lane's part chunk is
@@ -62,6 +63,9 @@ private:
   static constexpr std::size_t MaxPassChunks = 64;
   static constexpr std::size_t MaxNodes = 64 + MaxPassChunks + 1;
   static constexpr std::size_t MaxJobs = Lanes * (MaxPassChunks + 1);
+  // A lane's whole chunks go to the uniform many-input function by themselves from this many on:
+  // as many as its widest row hashes at once.
+  static constexpr std::size_t RunFrom = 16;
   // A node's level that marks it merged into its left neighbour, until the lane's nodes close up.
   static constexpr std::uint8_t Merged = 0xff;
 
@@ -88,6 +92,15 @@ private:
     std::array<std::uint64_t, N> Counters;
     std::array<std::uint8_t, N> Blocks, LastLengths, FirstFlags, LastFlags;
     std::array<std::uint8_t*, N> Destinations;
+  };
+
+  // Whole chunks of one lane, one after the other in its piece, hashed by the uniform function
+  // (Many) into the lane's nodes from Out on.
+  struct TRun {
+    const std::uint8_t* First;
+    std::uint64_t Counter;
+    std::size_t Chunks;
+    std::uint8_t* Out;
   };
 
   void CheckLane(std::size_t Lane) const;
@@ -118,6 +131,8 @@ private:
   std::uint8_t FDigests[Lanes][DigestBytes];
   TJobs<MaxJobs> FPass;
   TJobs<Lanes> FShorter;
+  std::array<TRun, Lanes> FRuns;
+  std::size_t FRunCount = 0;
   alignas(64) std::array<std::uint8_t, MaxJobs * CvBytes> FOut;
 };
 

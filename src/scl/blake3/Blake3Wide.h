@@ -188,20 +188,23 @@ template <class TOps> struct TWide {
                                            std::size_t Count) {
     constexpr std::size_t None = ~std::size_t{0};
     alignas(64) static constexpr std::uint8_t Idle[ChunkBytes] = {};
-    std::size_t Next[Window], Head[Lanes], Tail[Lanes], Load[Lanes];
+    // The lane with the fewest blocks is the least of the words Load << 8 | Lane: a minimum the
+    // compiler takes over all lanes at once.
+    std::size_t Next[Window], Head[Lanes], Tail[Lanes];
+    std::uint32_t Loads[Lanes];
     for (std::size_t L = 0; L < Lanes; ++L) {
       Head[L] = None;
-      Load[L] = 0;
+      Loads[L] = static_cast<std::uint32_t>(L);
     }
     for (std::size_t I = 0; I < Count; ++I) {
-      std::size_t Least = 0;
+      std::uint32_t Least = Loads[0];
       for (std::size_t L = 1; L < Lanes; ++L)
-        if (Load[L] < Load[Least])
-          Least = L;
-      Load[Least] += Work.Blocks[First + I];
+        Least = std::min(Least, Loads[L]);
+      const std::size_t Lane = Least & 0xff;
+      Loads[Lane] += static_cast<std::uint32_t>(Work.Blocks[First + I]) << 8;
       Next[I] = None;
-      (Head[Least] == None ? Head[Least] : Next[Tail[Least]]) = I;
-      Tail[Least] = I;
+      (Head[Lane] == None ? Head[Lane] : Next[Tail[Lane]]) = I;
+      Tail[Lane] = I;
     }
 
     // Per lane: its input (an index into the call's arrays, None when it has no more), the block
