@@ -1,6 +1,7 @@
-// BLAKE3's compression in plain C++, and the many-input function made of it, one input after the
-// other.
+// BLAKE3's compression in plain C++, and the many-input functions made of it (both forms), one
+// input after the other.
 
+#include "rtl/SecureWipe.h"
 #include "scl/blake3/Blake3Constants.h"
 #include "scl/blake3/Blake3Kernels.h"
 
@@ -106,6 +107,29 @@ void ManyPortable(const TManyInputs& Work) {
     }
     for (int I = 0; I < 8; ++I)
       StoreLittle(Work.Out + 32 * Input + 4 * I, Cv[I]);
+  }
+}
+
+void MixedPortable(const TMixedInputs& Work) {
+  for (std::size_t Input = 0; Input < Work.Count; ++Input) {
+    std::uint32_t Cv[16];
+    std::memcpy(Cv, Work.Key, 32);
+    const std::size_t Blocks = Work.Blocks[Input];
+    for (std::size_t Block = 0; Block < Blocks; ++Block) {
+      std::uint32_t Flags = Work.Flags;
+      std::uint32_t Length = 64;
+      if (Block == 0)
+        Flags |= Work.FirstFlags[Input];
+      if (Block + 1 == Blocks) {
+        Flags |= Work.LastFlags[Input];
+        Length = Work.LastLengths[Input];
+      }
+      CompressPortable(Cv, Work.Inputs[Input] + 64 * Block, Work.Counters[Input], Length, Flags,
+                       Cv);
+    }
+    for (int I = 0; I < 8; ++I)
+      StoreLittle(Work.Out + 32 * Input + 4 * I, Cv[I]);
+    SecureZero(Cv, sizeof Cv);
   }
 }
 

@@ -1,5 +1,5 @@
-// BLAKE3's many-input function on AVX2: eight inputs at once (Blake3Wide.h), the rotations by 16
-// and 8 bits as byte shuffles; fewer than eight left go to the SSE4.1 one.
+// BLAKE3's many-input functions (both forms) on AVX2: eight inputs at once (Blake3Wide.h), the
+// rotations by 16 and 8 bits as byte shuffles; fewer than eight left go to the SSE4.1 one.
 
 #include "scl/blake3/Blake3Kernels.h"
 
@@ -78,6 +78,10 @@ struct TAvx2 {
 
 __attribute__((target("avx2"))) void ManyAvx2(const TManyInputs& Work) {
   TWide<TAvx2>::Many(Work, ManySse41);
+}
+
+__attribute__((target("avx2"))) void MixedAvx2(const TMixedInputs& Work) {
+  TWide<TAvx2>::Mixed(Work, MixedSse41);
 }
 
 } // namespace Sumtide::Blake3Internal

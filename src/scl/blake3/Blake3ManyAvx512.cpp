@@ -1,6 +1,6 @@
-// BLAKE3's many-input function on AVX-512: sixteen inputs at once (Blake3Wide.h), each rotation
-// one vprord, the blocks loaded by the lanes' sixteen-way transpose; fewer than sixteen left go
-// to the AVX2 one.
+// BLAKE3's many-input functions (both forms) on AVX-512: sixteen inputs at once (Blake3Wide.h),
+// each rotation one vprord, the blocks loaded by the lanes' sixteen-way transpose; fewer than
+// sixteen left go to the AVX2 one.
 
 #include "scl/blake3/Blake3Kernels.h"
 
@@ -64,6 +64,10 @@ struct TAvx512 {
 
 __attribute__((target("avx2,avx512f,avx512vl"))) void ManyAvx512(const TManyInputs& Work) {
   TWide<TAvx512>::Many(Work, ManyAvx2);
+}
+
+__attribute__((target("avx2,avx512f,avx512vl"))) void MixedAvx512(const TMixedInputs& Work) {
+  TWide<TAvx512>::Mixed(Work, MixedAvx2);
 }
 
 } // namespace Sumtide::Blake3Internal

@@ -1,5 +1,5 @@
-// BLAKE3's many-input function on SSE4.1: four inputs at once (Blake3Wide.h), the rotations by
-// 16 and 8 bits as byte shuffles.
+// BLAKE3's many-input functions (both forms) on SSE4.1: four inputs at once (Blake3Wide.h), the
+// rotations by 16 and 8 bits as byte shuffles.
 
 #include "scl/blake3/Blake3Kernels.h"
 
@@ -66,6 +66,10 @@ struct TSse41 {
 
 __attribute__((target("sse4.1"))) void ManySse41(const TManyInputs& Work) {
   TWide<TSse41>::Many(Work, ManyPortable);
+}
+
+__attribute__((target("sse4.1"))) void MixedSse41(const TMixedInputs& Work) {
+  TWide<TSse41>::Mixed(Work, MixedPortable);
 }
 
 } // namespace Sumtide::Blake3Internal

@@ -5,6 +5,7 @@
 #include "scl/SCLblake3.h"
 #include "scl/SCLsha512.h"
 #include "scl/blake2/Blake2bLanes.h"
+#include "scl/blake3/Blake3Lanes.h"
 #include "scl/cpu/FunctionChoice.h"
 #include "scl/lanes/ComponentLanes.h"
 #include "scl/lanes/LaneChoice.h"
@@ -200,7 +201,7 @@ TTables& Tables() {
       Streams<TSCL_sha384>("sha384"),
       Streams<TSCL_sha512>("sha512"),
       ChosenBy<TSCL_blake2b>("blake2b", &Blake2Internal::ChooseBlake2bMany),
-      Streams<TSCL_blake3>("blake3"),
+      ChosenBy<TSCL_blake3>("blake3", &Blake3Internal::ChooseBlake3Many),
   };
   return Tables;
 }

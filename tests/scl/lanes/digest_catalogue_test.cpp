@@ -101,10 +101,9 @@ TEST(DigestCatalogue, StreamLanesRefuseMisuse) {
   EXPECT_EQ(Hex(Digest), OneMessage(Kind, {}));
 }
 
-// SHA-384, SHA-512 and BLAKE3 have no lanes; a way forced through the environment is the way in
-// use.
+// SHA-384 and SHA-512 have no lanes; a way forced through the environment is the way in use.
 TEST(DigestCatalogue, TheWayInUse) {
-  const char* WithoutLanes[] = {"sha384", "sha512", "blake3"};
+  const char* WithoutLanes[] = {"sha384", "sha512"};
   for (const char* Name : WithoutLanes)
     EXPECT_EQ(ManyWayInUse(*FindDigestKind(Name)), "streams") << Name;
   for (const TDigestKind& Kind : DigestKinds()) {
