@@ -94,25 +94,7 @@ template <class TOps> struct TWide {
       if (Next)
         for (std::size_t L = 0; L < Lanes; ++L)
           __builtin_prefetch(Next[L] + 64 * Block);
-      V S[16] = {H[0],
-                 H[1],
-                 H[2],
-                 H[3],
-                 H[4],
-                 H[5],
-                 H[6],
-                 H[7],
-                 TOps::Set(Initial[0]),
-                 TOps::Set(Initial[1]),
-                 TOps::Set(Initial[2]),
-                 TOps::Set(Initial[3]),
-                 CounterLow,
-                 CounterHigh,
-                 Length,
-                 TOps::Set(Flags)};
-      Rounds(S, M, std::make_integer_sequence<int, Blake3Internal::Rounds>{});
-      for (int I = 0; I < 8; ++I)
-        H[I] = TOps::Xor(S[I], S[I + 8]);
+      Compress(H, M, CounterLow, CounterHigh, Length, TOps::Set(Flags));
     }
     // Word I of every lane, then each lane's eight words together.
     alignas(64) std::uint32_t Words[8][Lanes];
