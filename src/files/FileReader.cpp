@@ -233,10 +233,6 @@ bool TFileReader::NextWindow(std::span<const std::uint8_t>& Piece) {
     }
     return false;
   }
-  if (FDone + static_cast<std::int64_t>(Length) < FLimit)
-    FFile.Prefetch(FDone + static_cast<std::int64_t>(Length),
-                   std::min<std::int64_t>(static_cast<std::int64_t>(Reading::MapWindow),
-                                          FLimit - FDone - static_cast<std::int64_t>(Length)));
   Piece = FWindow->Bytes();
   FDone += static_cast<std::int64_t>(Length);
   return true;

@@ -14,9 +14,8 @@
 //   second thread into a small ring of pieces while the caller hashes (if that thread cannot be
 //   started, the caller's thread reads). Otherwise the caller's thread reads into one buffer.
 // - With TPace::Mapped, a regular file of Reading::MapFrom bytes or more is mapped a window at a
-//   time (MappedWindow.h) instead, with the system asked for the next window's bytes meanwhile;
-//   pages lost from under a window (the file cut short) make the verdict Changed. Where a window
-//   cannot be mapped, the rest is read as with TPace::Stream.
+//   time (MappedWindow.h) instead; pages lost from under a window (the file cut short) make the
+//   verdict Changed. Where a window cannot be mapped, the rest is read as with TPace::Stream.
 //
 //   TFileReader Reader(std::move(File), TFileReader::TPace::Stream);
 //   std::span<const std::uint8_t> Piece;

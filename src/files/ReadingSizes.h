@@ -27,8 +27,7 @@ constexpr std::int64_t PrefetchDistance = std::int64_t{8} << 20;
 
 // A file mapped instead (TPace::Mapped, for a hash that shares long pieces among the cores): from
 // this size on, in windows of this size, each unmapped before the next is mapped, so that the
-// memory the process holds stays small whatever the file's size; the system is asked for the next
-// window's bytes while one is hashed.
+// memory the process holds stays small whatever the file's size.
 constexpr std::int64_t MapFrom = std::int64_t{4} << 20;
 constexpr std::size_t MapWindow = std::size_t{16} << 20;
 
