@@ -112,15 +112,10 @@ private:
     std::array<const std::string*, TFileGroup::MaxGroup> Names{};
     std::array<TFileStamp, TFileGroup::MaxGroup> Stamps{};
     std::array<const TFileStamp*, TFileGroup::MaxGroup> Known{};
-    std::array<TNameKind, TFileGroup::MaxGroup> Kinds{};
-    for (std::size_t I = 0; I < Claimed; ++I)
-      Names[I] = &FWindow.Slot(Sequences[I]).Name;
-    FGroup.LookUp({Names.data(), Claimed}, {Kinds.data(), Claimed}, {Stamps.data(), Claimed});
     std::size_t Count = 0;
     for (std::size_t I = 0; I < Claimed; ++I) {
-      const std::string& Name = *Names[I];
-      const TNameKind Kind = Kinds[I];
-      Stamps[Count] = Stamps[I];
+      const std::string& Name = FWindow.Slot(Sequences[I]).Name;
+      const TNameKind Kind = LookUpName(Name, Stamps[Count]);
       if (Kind == TNameKind::Other) {
         FWindow.Defer(Sequences[I]);
         Last = Last && I + 1 < Claimed;
@@ -244,23 +239,6 @@ private:
   }
 
   void FinishDone() {
-    // The regular files' stamps at their end, taken together; each verdict compares its own.
-    std::array<const TInputFile*, IDigestLanes::MaxLanes> Files{};
-    std::array<TFileReader*, IDigestLanes::MaxLanes> Stamped{};
-    std::array<std::optional<TFileStamp>, IDigestLanes::MaxLanes> Stamps{};
-    std::size_t Count = 0;
-    for (auto Done = FLanes->DoneLanes(); Done != 0; Done &= Done - 1) {
-      TFileReader& Reader = LaneReader(static_cast<std::size_t>(std::countr_zero(Done)));
-      if (Reader.File().OpenedStamp()) {
-        Files[Count] = &Reader.File();
-        Stamped[Count++] = &Reader;
-      }
-    }
-    static_assert(IDigestLanes::MaxLanes <= TFileGroup::MaxGroup);
-    if (Count > 0)
-      FGroup.Stamp({Files.data(), Count}, {Stamps.data(), Count});
-    for (std::size_t I = 0; I < Count; ++I)
-      Stamped[I]->StampedAtEnd(Stamps[I]);
     for (auto Done = FLanes->DoneLanes(); Done != 0; Done &= Done - 1) {
       const auto Lane = static_cast<std::size_t>(std::countr_zero(Done));
       TFileReader& Reader = LaneReader(Lane);

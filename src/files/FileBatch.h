@@ -3,9 +3,8 @@
 // Many files opened, read and closed with few system calls: the calls of a whole group of files
 // handed to the system at once and their answers collected together (io_uring on Linux). Where a
 // system call is dear, as on a machine that isolates the kernel's page tables, this is most of
-// what a small file costs. Each file is looked up as LookUpName looks it up, opened as
-// TInputFile::Open(Name, TFileKinds::AnyAtOnce) opens it, with the same error texts, read into its
-// reader's own buffer, and stamped at its end as TInputFile::Stamp stamps it.
+// what a small file costs. Each file is opened as TInputFile::Open(Name, TFileKinds::AnyAtOnce)
+// opens it, with the same error texts, and read into its reader's own buffer.
 
 #include "files/FileReader.h"
 #include "files/InputFile.h"
@@ -40,12 +39,6 @@ public:
   // piece; Gave[I] is what Took answered. At most MaxGroup readers.
   void Read(std::span<TFileReader* const> Readers, std::span<std::span<const std::uint8_t>> Pieces,
             std::span<bool> Gave);
-  // Looks up every name as LookUpName does, without opening it: Kinds[I] is what Names[I] names
-  // and, for a regular file, Stamps[I] its stamp. At most MaxGroup names.
-  void LookUp(std::span<const std::string* const> Names, std::span<TNameKind> Kinds,
-              std::span<TFileStamp> Stamps);
-  // The stamp of each open file now, as TInputFile::Stamp takes it. At most MaxGroup files.
-  void Stamp(std::span<const TInputFile* const> Files, std::span<std::optional<TFileStamp>> Stamps);
   // Closes the file with the next group of calls, without waiting for it.
   void Close(TInputFile&& File);
 

@@ -17,9 +17,6 @@ void TFileBatch::Open(std::span<const std::string* const>, std::span<const TFile
                       std::span<std::optional<TInputFile>>, std::span<TInputError>) {}
 void TFileBatch::Read(std::span<TFileReader* const>, std::span<std::span<const std::uint8_t>>,
                       std::span<bool>) {}
-void TFileBatch::LookUp(std::span<const std::string* const>, std::span<TNameKind>,
-                        std::span<TFileStamp>) {}
-void TFileBatch::Stamp(std::span<const TInputFile* const>, std::span<std::optional<TFileStamp>>) {}
 void TFileBatch::Close(TInputFile&&) {}
 
 } // namespace Sumtide

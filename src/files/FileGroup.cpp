@@ -13,26 +13,6 @@ void TFileGroup::Open(std::span<const std::string* const> Names,
     Files[I] = TInputFile::Open(*Names[I], TFileKinds::AnyAtOnce, Errors[I], Known[I]);
 }
 
-void TFileGroup::LookUp(std::span<const std::string* const> Names, std::span<TNameKind> Kinds,
-                        std::span<TFileStamp> Stamps) {
-  if (FBatch) {
-    FBatch->LookUp(Names, Kinds, Stamps);
-    return;
-  }
-  for (std::size_t I = 0; I < Names.size(); ++I)
-    Kinds[I] = LookUpName(*Names[I], Stamps[I]);
-}
-
-void TFileGroup::Stamp(std::span<const TInputFile* const> Files,
-                       std::span<std::optional<TFileStamp>> Stamps) {
-  if (FBatch) {
-    FBatch->Stamp(Files, Stamps);
-    return;
-  }
-  for (std::size_t I = 0; I < Files.size(); ++I)
-    Stamps[I] = Files[I]->Stamp();
-}
-
 void TFileGroup::Close(TInputFile&& File) {
   if (FBatch) {
     FBatch->Close(std::move(File));

@@ -21,11 +21,6 @@ public:
   // could not look up) should be given: the opens do not wait, and a FIFO would open at once.
   void Open(std::span<const std::string* const> Names, std::span<const TFileStamp* const> Known,
             std::span<std::optional<TInputFile>> Files, std::span<TInputError> Errors);
-  // Looks up every name as LookUpName does (Kinds[I], and Stamps[I] for a regular file).
-  void LookUp(std::span<const std::string* const> Names, std::span<TNameKind> Kinds,
-              std::span<TFileStamp> Stamps);
-  // The stamp of each open file now, as TInputFile::Stamp takes it.
-  void Stamp(std::span<const TInputFile* const> Files, std::span<std::optional<TFileStamp>> Stamps);
   // Whether Reader's next piece is read with the group's reads (Read), or by the reader alone
   // (TFileReader::Next): a regular file not at its end, where the system takes groups.
   bool ReadsTogether(const TFileReader& Reader) const {

@@ -176,8 +176,7 @@ bool TFileReader::Finish(TVerdict Verdict) {
     FWindow.reset();
   }
   if (Verdict == TVerdict::Done &&
-      (FLostPages ||
-       (FFile.OpenedStamp() && (FStampedAtEnd ? FEndStamp : FFile.Stamp()) != FFile.OpenedStamp())))
+      (FLostPages || (FFile.OpenedStamp() && FFile.Stamp() != FFile.OpenedStamp())))
     Verdict = TVerdict::Changed;
   FVerdict = Verdict;
   return false;

@@ -29,7 +29,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 
 namespace Sumtide {
@@ -78,14 +77,6 @@ public:
   std::span<std::uint8_t> Space();
   bool Took(std::int64_t Got, const TInputError& Error, std::span<const std::uint8_t>& Piece);
 
-  // The file's stamp taken elsewhere after its last piece was read (many files' stamps taken with
-  // one call to the system): the verdict compares it with the stamp at the open instead of
-  // taking one itself. Nothing: the stamp could not be taken.
-  void StampedAtEnd(const std::optional<TFileStamp>& Stamp) {
-    FEndStamp = Stamp;
-    FStampedAtEnd = true;
-  }
-
   TVerdict Verdict() const { return FVerdict; }
   const TInputError& Error() const { return FError; }
   // The size at the open, for a regular file that reported one; 0 otherwise.
@@ -110,8 +101,6 @@ private:
   bool FMapping = false;                      // mapping windows
   bool FLostPages = false;                    // a window lost pages
   std::unique_ptr<TMappedWindow> FWindow;     // the window given last
-  bool FStampedAtEnd = false;                 // FEndStamp was given
-  std::optional<TFileStamp> FEndStamp;
 };
 
 } // namespace Sumtide

@@ -109,51 +109,6 @@ TEST_F(FileBatchTest, OpensReadsAndClosesAsThePlainCallsDo) {
   EXPECT_EQ(OpenDescriptors(), Before);
 }
 
-// Names are looked up as LookUpName looks them up, without opening them, and open files stamped
-// as TInputFile::Stamp stamps them: now, not as they were at the open.
-TEST_F(FileBatchTest, LooksUpAndStampsAsThePlainCallsDo) {
-  fs::create_directory(Temp.Path() / "folder");
-  const std::string Fifo = (Temp.Path() / "fifo").string();
-  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
-  const std::string Regular = MakeFile("a", "abc");
-  fs::create_symlink(Regular, Temp.Path() / "link");
-  fs::create_symlink(Temp.Path() / "nowhere", Temp.Path() / "dangling");
-  const std::string Names[] = {Regular,
-                               (Temp.Path() / "missing").string(),
-                               (Temp.Path() / "folder").string(),
-                               "",
-                               std::string("a\0b", 3),
-                               Fifo,
-                               (Temp.Path() / "link").string(),
-                               (Temp.Path() / "dangling").string()};
-  constexpr std::size_t Count = std::size(Names);
-  std::array<const std::string*, Count> Pointers{};
-  for (std::size_t I = 0; I < Count; ++I)
-    Pointers[I] = &Names[I];
-  std::array<TNameKind, Count> Kinds{};
-  std::array<TFileStamp, Count> Stamps{};
-  Batch->LookUp(Pointers, Kinds, Stamps);
-  for (std::size_t I = 0; I < Count; ++I) {
-    SCOPED_TRACE(I);
-    TFileStamp Plain{};
-    EXPECT_EQ(Kinds[I], LookUpName(Names[I], Plain));
-    if (Kinds[I] == TNameKind::Regular) {
-      EXPECT_EQ(Stamps[I], Plain);
-    }
-  }
-
-  TInputError Error;
-  std::optional<TInputFile> File = TInputFile::Open(Regular, TFileKinds::Any, Error);
-  ASSERT_TRUE(File);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30)); // past the clock tick of the write
-  std::ofstream(Regular, std::ios::app) << "more";
-  const std::array<const TInputFile*, 1> Files{&*File};
-  std::array<std::optional<TFileStamp>, 1> Now;
-  Batch->Stamp(Files, Now);
-  EXPECT_EQ(Now[0], File->Stamp());
-  EXPECT_NE(Now[0], File->OpenedStamp());
-}
-
 // A FIFO is opened once, at once: a writer waiting for a reader is let go, and what it sends is
 // read from the descriptor the batch gave, not lost to a second open.
 TEST_F(FileBatchTest, AFifoIsOpenedOnceAndKeepsWhatItsWriterSent) {

@@ -1,13 +1,10 @@
 #include "files/FileBatch.h"
-#include "files/posix/StatStamp.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <liburing.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Sumtide {
@@ -31,7 +28,6 @@ struct TFileBatch::TRing {
   io_uring Ring{};
   unsigned Closing = 0; // closes handed to the system and not yet answered
   unsigned Queued = 0;  // calls queued and not yet handed to the system
-  bool Statx = false;   // the system looks files up in groups too
 
   ~TRing() {
     Gather(0, true, [](std::uint64_t, int) {});
@@ -98,7 +94,6 @@ std::unique_ptr<TFileBatch> TFileBatch::Create() {
   const bool Supported = Probe && io_uring_opcode_supported(Probe, IORING_OP_OPENAT) &&
                          io_uring_opcode_supported(Probe, IORING_OP_READ) &&
                          io_uring_opcode_supported(Probe, IORING_OP_CLOSE);
-  Ring->Statx = Probe && io_uring_opcode_supported(Probe, IORING_OP_STATX);
   if (Probe)
     io_uring_free_probe(Probe);
   if (!Supported)
@@ -150,59 +145,6 @@ void TFileBatch::Read(std::span<TFileReader* const> Readers,
   FRing->Gather(static_cast<unsigned>(Readers.size()), false, [&](std::uint64_t I, int Result) {
     const TInputError Error = Result < 0 ? ErrorOf(-Result) : TInputError{};
     Gave[I] = Readers[I]->Took(Result, Error, Pieces[I]);
-  });
-}
-
-void TFileBatch::LookUp(std::span<const std::string* const> Names, std::span<TNameKind> Kinds,
-                        std::span<TFileStamp> Stamps) {
-  if (!FRing->Statx) {
-    for (std::size_t I = 0; I < Names.size(); ++I)
-      Kinds[I] = LookUpName(*Names[I], Stamps[I]);
-    return;
-  }
-  std::array<struct statx, MaxGroup> Infos;
-  unsigned Awaited = 0;
-  for (std::size_t I = 0; I < Names.size(); ++I) {
-    Kinds[I] = TNameKind::Unknown;
-    if (Names[I]->empty() || Names[I]->find('\0') != std::string::npos)
-      continue;
-    io_uring_sqe* Sqe = FRing->Entry();
-    // As stat() looks a name up: a symbolic link is followed.
-    io_uring_prep_statx(Sqe, AT_FDCWD, Names[I]->c_str(), 0, STATX_BASIC_STATS, &Infos[I]);
-    io_uring_sqe_set_data64(Sqe, I);
-    ++Awaited;
-  }
-  FRing->Gather(Awaited, false, [&](std::uint64_t I, int Result) {
-    if (Result < 0)
-      return;
-    if (!S_ISREG(Infos[I].stx_mode)) {
-      Kinds[I] = TNameKind::Other;
-      return;
-    }
-    Kinds[I] = TNameKind::Regular;
-    Stamps[I] = StampOf(Infos[I]);
-  });
-}
-
-void TFileBatch::Stamp(std::span<const TInputFile* const> Files,
-                       std::span<std::optional<TFileStamp>> Stamps) {
-  if (!FRing->Statx) {
-    for (std::size_t I = 0; I < Files.size(); ++I)
-      Stamps[I] = Files[I]->Stamp();
-    return;
-  }
-  std::array<struct statx, MaxGroup> Infos;
-  for (std::size_t I = 0; I < Files.size(); ++I) {
-    Stamps[I].reset();
-    io_uring_sqe* Sqe = FRing->Entry();
-    // The open file itself, as fstat() takes it.
-    io_uring_prep_statx(Sqe, static_cast<int>(Files[I]->Handle()), "", AT_EMPTY_PATH,
-                        STATX_BASIC_STATS, &Infos[I]);
-    io_uring_sqe_set_data64(Sqe, I);
-  }
-  FRing->Gather(static_cast<unsigned>(Files.size()), false, [&](std::uint64_t I, int Result) {
-    if (Result >= 0)
-      Stamps[I] = StampOf(Infos[I]);
   });
 }
 

@@ -15,12 +15,4 @@ inline TFileStamp StampOf(const struct stat& Info) {
           static_cast<std::int64_t>(Info.st_ctim.tv_sec) * Billion + Info.st_ctim.tv_nsec};
 }
 
-// The same from what statx() tells (as io_uring looks files up).
-inline TFileStamp StampOf(const struct statx& Info) {
-  constexpr std::int64_t Billion = 1'000'000'000;
-  return {static_cast<std::int64_t>(Info.stx_size),
-          static_cast<std::int64_t>(Info.stx_mtime.tv_sec) * Billion + Info.stx_mtime.tv_nsec,
-          static_cast<std::int64_t>(Info.stx_ctime.tv_sec) * Billion + Info.stx_ctime.tv_nsec};
-}
-
 } // namespace Sumtide
