@@ -37,20 +37,24 @@ class TWorker {
 public:
   TWorker(const TDigestKind& Kind, TOrderedWindow& Window, const TLaneEngine::TOpenedHook& Opened,
           std::atomic<std::int64_t>& BytesRead, std::size_t MaxOpen)
-      : FKind(Kind), FWindow(Window), FOpened(Opened), FBytesRead(BytesRead), FMaxOpen(MaxOpen),
-        FLanes(NewDigestLanes(Kind)) {}
+      : FKind(Kind), FWindow(Window), FOpened(Opened), FBytesRead(BytesRead), FMaxOpen(MaxOpen) {}
 
   void Main() {
     for (;;) {
       const bool Idle = FInFlight == 0 && FStaged == 0;
       // Opens the next group once the files waiting for a lane are about to run out, so that a
       // group's opens and first reads cost one call to the system each.
-      if (FStaged <= static_cast<std::size_t>(std::popcount(FLanes->FreeLanes()))) {
+      if (FStaged <= FreeLanes()) {
         if (!Stage(Idle) && Idle)
           return;
       }
       if (FInFlight == 0 && FStaged == 0)
         continue;
+      // The lanes are made once a file needs one: the last file alone on an idle worker (the one
+      // file named on a command line) runs as one stream without them, and without the time the
+      // library takes, the first time lanes are asked for, to choose how they hash.
+      if (!FLanes)
+        FLanes = NewDigestLanes(FKind);
       StartStaged();
       FeedHungry();
       FLanes->Run();
@@ -96,7 +100,7 @@ private:
     // Files that take more than a piece hold their lanes a while: a worker then claims no more
     // than its lanes can start, and leaves the rest of the list to the other workers.
     if (!FSmallFiles) {
-      const auto Free = static_cast<std::size_t>(std::popcount(FLanes->FreeLanes()));
+      const std::size_t Free = FreeLanes();
       Room = std::min(Room, Free - std::min(Free, FStaged));
     }
     if (Room == 0)
@@ -173,6 +177,11 @@ private:
       }
     }
     return true;
+  }
+
+  // The lanes free; one before there are lanes, so that a worker's first claim is one name.
+  std::size_t FreeLanes() const {
+    return FLanes ? static_cast<std::size_t>(std::popcount(FLanes->FreeLanes())) : 1;
   }
 
   // Gives each free lane the next file waiting for one, with its first piece if it was read.

@@ -177,7 +177,8 @@ TEST_F(DigestEngineTest, AFolderOfLargerFilesIsSharedByTheWorkers) {
 }
 
 // A file written after it was opened gets no checksum, whatever the change: more bytes, other
-// bytes of the same size, fewer bytes.
+// bytes of the same size, fewer bytes; whether it is hashed alone (the last file, on an idle
+// worker) or in a lane beside others, whose stamps at the end are taken together.
 TEST_F(DigestEngineTest, AFileWrittenWhileReadGetsNone) {
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> Changes{
       {"appended",
@@ -190,19 +191,32 @@ TEST_F(DigestEngineTest, AFileWrittenWhileReadGetsNone) {
        }},
       {"truncated", [](const std::string& Name) { std::filesystem::resize_file(Name, 10); }},
   };
-  for (const auto& [What, Change] : Changes) {
-    SCOPED_TRACE(What);
-    std::mt19937 Random(1);
-    const auto Path = Dir.Path() / What;
-    WriteFile(Path, 100'000, Random);
-    // Coarse file system clocks: the change must fall in another tick than the writing.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    TLaneEngine Lanes(2);
-    Lanes.SetOpenedHook(Change);
-    const auto Got = RunEngine(Lanes, std::vector<std::string>{Path.string()});
-    ASSERT_EQ(Got.size(), 1u);
-    EXPECT_EQ(Got[0].second.Kind, TDigestOutcome::TKind::Failed);
-    EXPECT_EQ(Got[0].second.Error, ChangedWhileRead);
+  std::mt19937 Random(1);
+  const auto Other = Dir.Path() / "other";
+  WriteFile(Other, 5'000, Random);
+  for (const bool Alone : {true, false}) {
+    for (const auto& [What, Change] : Changes) {
+      SCOPED_TRACE(testing::Message() << What << (Alone ? ", alone" : ", in a lane"));
+      const auto Path = Dir.Path() / What;
+      WriteFile(Path, 100'000, Random);
+      // Coarse file system clocks: the change must fall in another tick than the writing.
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      TLaneEngine Lanes(2);
+      Lanes.SetOpenedHook([&, &Change = Change](const std::string& Name) {
+        if (Name == Path.string())
+          Change(Name);
+      });
+      std::vector<std::string> Names{Path.string()};
+      if (!Alone)
+        Names.push_back(Other.string());
+      const auto Got = RunEngine(Lanes, Names);
+      ASSERT_EQ(Got.size(), Names.size());
+      EXPECT_EQ(Got[0].second.Kind, TDigestOutcome::TKind::Failed);
+      EXPECT_EQ(Got[0].second.Error, ChangedWhileRead);
+      if (!Alone) {
+        EXPECT_EQ(Got[1].second.Kind, TDigestOutcome::TKind::Done);
+      }
+    }
   }
 }
 
