@@ -178,7 +178,7 @@ TEST_F(DigestEngineTest, AFolderOfLargerFilesIsSharedByTheWorkers) {
 
 // A file written after it was opened gets no checksum, whatever the change: more bytes, other
 // bytes of the same size, fewer bytes; whether it is hashed alone (the last file, on an idle
-// worker) or in a lane beside others, whose stamps at the end are taken together.
+// worker) or in a lane beside another.
 TEST_F(DigestEngineTest, AFileWrittenWhileReadGetsNone) {
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> Changes{
       {"appended",

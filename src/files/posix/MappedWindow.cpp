@@ -86,9 +86,9 @@ std::unique_ptr<TMappedWindow> TMappedWindow::Map(std::intptr_t Handle, std::int
     return nullptr;
   }
   // No advice on how the window will be read: marked sequential (or its pages asked for ahead), a
-  // file not in the cache comes in page by page, each faulted in and mapped on its own, at four
-  // times the faults and twice the processor time of the system's own read-around, which brings
-  // the file in large pieces and maps each at once.
+  // file not in the cache comes in page by page, each faulted in and mapped on its own, at about
+  // nine times the faults and twice the processor time of the system's own read-around, which
+  // brings the file in large pieces and maps each at once.
   const auto Begin = reinterpret_cast<std::uintptr_t>(At);
   Slots[Slot].Lost.store(false);
   Slots[Slot].End.store(Begin + Length, std::memory_order_release);
